@@ -1,0 +1,481 @@
+#include "constants.h"
+#include "dbquery.h"
+#include "faketransport.h"
+#include "objectstore.h"
+#include "schema.h"
+#include "serverfixture.h"
+#include "servicerecords.h"
+#include "storelocation.h"
+#include "storerecords.h"
+#include "teststore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace vorandel;
+using vdserver::Server;
+using vdserver::StoreLocation;
+
+namespace {
+const QString Photo = QStringLiteral("PT_PHOTO");
+
+// All that a store keeps and a restart must give back, in a form that can be compared.
+struct Contents
+{
+    QHash<QString, OBJECT_HASH> tables;
+    QHash<QString, QString> settings;
+    VDHash<int, SCHEDULE_DATA> schedules;
+    QStringList accounts;
+    QList<SYSLOG_DATA> syslog;
+    QHash<TYPE_ID, QHash<QString, QByteArray>> photos;
+    QHash<TYPE_ID, QVector<TEMPLATE_DATA>> templates;
+};
+
+Contents contents(ServerFixture& f)
+{
+    Contents kept;
+    kept.tables = f.snapshot();
+    kept.settings = f.server.dbSettings();
+    kept.syslog = f.server.syslogEntries();
+    for (const vdserver::Account& account : f.server.accounts())
+        kept.accounts << QStringLiteral("%1 %2 %3 %4").arg(account.uid).arg(account.login, account.displayName,
+                                                             account.roles.join(QLatin1Char(',')));
+    QList<BLOB_DATA_RESQUEST> photos;
+    for (const ObjectInfo& worker : f.objects(SUBJECT_DATANAME)) {
+        photos << BLOB_DATA_RESQUEST{worker.uid, Photo, {}};
+        kept.templates.insert(worker.uid, f.server.templates(worker.uid));
+    }
+    readPayload(f.data(QStringLiteral("getBlobDataChange"), photos), kept.photos);
+    return kept;
+}
+
+// What differs between two, for the message of a failed comparison; empty when nothing does.
+QString difference(const Contents& before, const Contents& after)
+{
+    for (auto table = before.tables.cbegin(); table != before.tables.cend(); ++table) {
+        const OBJECT_HASH& then = table.value();
+        const OBJECT_HASH now = after.tables.value(table.key());
+        for (auto object = then.cbegin(); object != then.cend(); ++object) {
+            if (now.value(object.key()) != object.value())
+                return QStringLiteral("%1 %2 differs or is gone").arg(table.key()).arg(object.key());
+        }
+        if (now.size() != then.size())
+            return QStringLiteral("%1 has %2 objects instead of %3").arg(table.key()).arg(now.size()).arg(then.size());
+    }
+    if (after.settings != before.settings)
+        return QStringLiteral("settings");
+    if (after.schedules != before.schedules)
+        return QStringLiteral("schedules");
+    if (after.accounts != before.accounts)
+        return QStringLiteral("accounts: ") + after.accounts.join(QLatin1String("; "));
+    if (after.syslog != before.syslog)
+        return QStringLiteral("the system log has %1 entries instead of %2").arg(after.syslog.size()).arg(before.syslog.size());
+    if (after.photos != before.photos)
+        return QStringLiteral("photos");
+    if (after.templates != before.templates)
+        return QStringLiteral("templates");
+    return {};
+}
+
+// An SQLite file as it lies on the disk, with whatever lies beside it.
+QByteArray fileState(const QString& path)
+{
+    QFile file(path);
+    QByteArray state = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("(none)");
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (QFile::exists(path + QLatin1String(suffix)))
+            state += QByteArray("\nand ") + suffix;
+    }
+    return state;
+}
+
+// The answer to an asynchronous database query: its status and its text or first cell.
+QPair<int, QString> askDatabase(ServerFixture& f, const QString& statement)
+{
+    DbQuery query;
+    query.queries = QStringList{statement};
+    f.pushed.clear();
+    if (f.send(QStringLiteral("db.async"), ServerFixture::payload(QStringLiteral("probe"), QStringLiteral("q"), query))
+            .status
+        != Command::StatusOk)
+        return {0, QStringLiteral("not taken")};
+    QElapsedTimer waiting;
+    waiting.start();
+    while (f.pushed.isEmpty() && !waiting.hasExpired(5000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (f.pushed.isEmpty())
+        return {0, QStringLiteral("no answer")};
+    QString queryId;
+    int status = 0;
+    QString error;
+    QList<DbResult> results;
+    readPayload(f.pushed.first(), queryId, status, error, results);
+    const bool rows = !results.isEmpty() && results.first().rowCount > 0;
+    return {status, status == Command::StatusOk ? (rows ? results.first().cell(0, 0).toString() : QString()) : error};
+}
+}  // namespace
+
+class TestStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void locations_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parts");  // engine|host|port|user|password|database|options, or the error
+
+        QTest::newRow("a file") << "passes.sqlite"
+                                << "sqlite|||||" + QDir::current().absoluteFilePath("passes.sqlite") + "|";
+        QTest::newRow("everything") << "postgresql://ann:s%40cret@db.site:6432/passes"
+                                    << "postgresql|db.site|6432|ann|s@cret|passes|";
+        QTest::newRow("the short scheme") << "postgres://ann@db.site/passes" << "postgresql|db.site|-1|ann||passes|";
+        QTest::newRow("a socket folder and options")
+            << "postgresql:///passes?host=/run/postgresql&port=5433&options=-csearch_path%3Dvd&connect_timeout=2"
+            << "postgresql|/run/postgresql|5433|||passes|connect_timeout=2,options=-csearch_path=vd";
+        QTest::newRow("no database") << "postgresql://ann@db.site" << "postgresql|db.site|-1|ann|||";
+        QTest::newRow("a port that is a word") << "postgresql://db.site:five/passes" << "'five'";
+        QTest::newRow("a port out of range") << "postgresql://db.site:70000/passes" << "'70000'";
+        QTest::newRow("a parameter without a value") << "postgresql://db.site/passes?sslmode" << "'sslmode'";
+        QTest::newRow("a timeout that is a word") << "postgresql://db.site/passes?connect_timeout=soon"
+                                                  << "connect_timeout";
+        QTest::newRow("nothing") << " " << "file name";
+    }
+
+    void locations()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, parts);
+
+        QString error;
+        const std::optional<StoreLocation> location = StoreLocation::parse(text, &error);
+        if (!location) {
+            QVERIFY2(error.contains(parts), qPrintable(error));
+            return;
+        }
+        QStringList options;
+        const QMap<QString, QString> given = location->options();
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            options << it.key() + QLatin1Char('=') + it.value();
+        const bool sqlite = location->engine() == StoreLocation::Engine::SQLite;
+        const QStringList found{sqlite ? "sqlite" : "postgresql", location->host(),
+                                sqlite ? QString() : QString::number(location->port()), location->user(),
+                                location->password(), sqlite ? location->path() : location->databaseName(),
+                                options.join(QLatin1Char(','))};
+        QCOMPARE(found.join(QLatin1Char('|')), parts);
+        // A password never shows.
+        QVERIFY(location->password().isEmpty() || !location->displayName().contains(location->password()));
+    }
+
+    void parameters_data()
+    {
+        QTest::addColumn<QVariantHash>("parameters");
+
+        QTest::newRow("none") << QVariantHash();
+        QTest::newRow("Cyrillic and signs") << QVariantHash{{"PT_SURNAME", "Щукина-Ёлкина"}, {"PT_WAY", "12;13;14"}};
+        QTest::newRow("an empty value") << QVariantHash{{"PT_EXTRA_INFO", ""}};
+        QTest::newRow("longer than the buffer") << QVariantHash{{"PT_PHOTO_PREVIEW", QString(5000, QChar(0x416))}};
+        QTest::newRow("a key of its own") << QVariantHash{{"Ключ с пробелом", "значение"}};
+    }
+
+    // What goes in comes out, and a batch of objects shares its repeated texts.
+    void parameters()
+    {
+        QFETCH(QVariantHash, parameters);
+
+        QHash<QString, QString> given;
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+            given.insert(it.key(), it.value().toString());
+        const QByteArray bytes = vdserver::StoreRecords::encodeParameters(given);
+        QHash<QByteArray, QString> texts;
+        QHash<QString, QString> first;
+        QHash<QString, QString> second;
+        QVERIFY(vdserver::StoreRecords::decodeParameters(bytes, first, texts));
+        QVERIFY(vdserver::StoreRecords::decodeParameters(bytes, second, texts));
+        QCOMPARE(first, given);
+        for (auto it = first.cbegin(); it != first.cend(); ++it)
+            QVERIFY(it.value().isEmpty() || it.value().constData() == second.value(it.key()).constData());
+        QHash<QString, QString> broken;
+        QVERIFY(!bytes.isEmpty() && !vdserver::StoreRecords::decodeParameters(bytes.chopped(1), broken, texts));
+    }
+
+    // A day at the desk, then a restart: everything is there as it was, and uids go on.
+    void keepsEverythingAcrossARestart()
+    {
+        ServerFixture f;
+        const TYPE_ID request = raise(f, Visitor);
+        QCOMPARE(decide(f, request, "petrov", "petrov", INHERIT_CONFIRMED_LIST_PASS_REQUEST).status,
+                 int(Command::StatusOk));
+        const TYPE_ID worker = hire(f, {{"PT_SURNAME", "Лебедева"}, {Photo, "89504e470d0a1a0a"}});
+        QCOMPARE(f.data(QStringLiteral("updateWorkerCards"), worker, QList<ObjectInfo>{card(9001), card(9002)},
+                        QList<ObjectInfo>(), true)
+                     .status,
+                 int(Command::StatusOk));
+        const ACCESS_CHANGES grant{worker, f.objects(POLICY_DATANAME).first().uid, true, false, 7};
+        QCOMPARE(f.data(QStringLiteral("changeUserAccess"), QList<ACCESS_CHANGES>{grant}).status,
+                 int(Command::StatusOk));
+        const QList<ObjectInfo> seeded = f.objects(SUBJECT_DATANAME);
+        const auto carded = std::find_if(seeded.cbegin(), seeded.cend(),
+                                         [](const ObjectInfo& w) { return w.inherits.contains(INHERIT_CARD); });
+        QCOMPARE(f.data(QStringLiteral("removeObject"), record(carded->uid, db::orgstructure::WORKER)).status,
+                 int(Command::StatusOk));
+        const auto cardless = std::find_if(seeded.cbegin(), seeded.cend(),
+                                           [](const ObjectInfo& w) { return !w.inherits.contains(INHERIT_CARD); });
+        QCOMPARE(f.data(QStringLiteral("dismissWorker"), cardless->uid, QDate(2026, 3, 1)).status,
+                 int(Command::StatusOk));
+        const SYSLOG_DATA entry{7, "1", "Заявка подтверждена", QDateTime(QDate(2026, 2, 27), QTime(9, 30, 15, 250))};
+        QCOMPARE(f.data(QStringLiteral("syslog"), entry).status, int(Command::StatusOk));
+        QVERIFY(f.server.setDbSetting(db::database::PASS_REQUEST_SEQUENCE, QStringLiteral("З-${num}")));
+        const ObjectInfo refused = record(0, db::misc::PASS_REQUEST, {{db::pass_request::CONFIRM_LIST, "999999"}});
+        QCOMPARE(f.data(QStringLiteral("addObject"), refused).status, int(Command::StatusFailed));
+        // The last uid handed out belongs to nobody any more.
+        const TYPE_ID gone = hire(f);
+        QCOMPARE(f.data(QStringLiteral("removeObject"), record(gone, db::orgstructure::WORKER)).status,
+                 int(Command::StatusOk));
+
+        const Contents before = contents(f);
+        QVERIFY(before.photos.value(worker).value(Photo) == "89504e470d0a1a0a");
+        QVERIFY2(f.reopen(), qPrintable(f.server.errorString()));
+        const QString differs = difference(before, contents(f));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QVERIFY(hire(f) > gone);
+    }
+
+    // What a transaction changed in memory goes with it when the database refuses to keep it.
+    void aFailedCommitUndoesEverything()
+    {
+        TestStore store;
+        auto objects = std::make_unique<vdserver::ObjectStore>();
+        QVERIFY2(objects->open(store.location()), qPrintable(objects->errorString()));
+        const auto worker = [&](const QString& surname) {
+            ObjectInfo record;
+            record.uid = objects->newUid();
+            record.type = db::orgstructure::WORKER;
+            record.parameters.insert(QStringLiteral("PT_SURNAME"), surname);
+            return record;
+        };
+        objects->begin();
+        const ObjectInfo kept = worker(QStringLiteral("Орлова"));
+        objects->put(kept);
+        objects->setSetting(QStringLiteral("PT_DEFAULT_DEPARTMENT"), QStringLiteral("1"));
+        QVERIFY(objects->commit());
+        objects->takeChanges();
+        const OBJECT_HASH before = *objects->objects(SUBJECT_DATANAME);
+
+        objects->begin();
+        ObjectInfo changed = kept;
+        changed.parameters.insert(QStringLiteral("PT_NAME"), QStringLiteral("Анна"));
+        objects->put(changed);
+        objects->put(worker(QStringLiteral("Белов")));
+        objects->setSetting(QStringLiteral("PT_DEFAULT_DEPARTMENT"), QStringLiteral("2"));
+        objects->remove(kept.uid);
+        // A blob of an object that does not exist: the database refuses it at the commit.
+        objects->setBlob(999999, Photo, "0123");
+        QVERIFY(!objects->commit());
+        QVERIFY(!objects->errorString().isEmpty());
+        QVERIFY(*objects->objects(SUBJECT_DATANAME) == before);
+        QCOMPARE(objects->settings().value(QStringLiteral("PT_DEFAULT_DEPARTMENT")), QStringLiteral("1"));
+        const vdserver::ObjectChanges changes = objects->takeChanges();
+        QVERIFY(changes.changed.isEmpty() && changes.removed.isEmpty());
+
+        objects = std::make_unique<vdserver::ObjectStore>();
+        QVERIFY(objects->open(store.location()));
+        QVERIFY(*objects->objects(SUBJECT_DATANAME) == before);
+        QCOMPARE(objects->settings().value(QStringLiteral("PT_DEFAULT_DEPARTMENT")), QStringLiteral("1"));
+    }
+
+    // At the server: the query fails with the database's reason, and nothing of it is kept or
+    // announced.
+    void aQueryThatCannotBeKeptIsRefusedWhole()
+    {
+        if (!TestStore::onPostgres())
+            QSKIP("Only PostgreSQL lets a test change the store under a running server.");
+        ServerFixture f;
+        QVERIFY(f.store.execute({"ALTER TABLE object_inherit ADD CONSTRAINT no_chains CHECK (ref_type <> 23) NOT VALID"}));
+        const auto before = f.snapshot();
+        QSignalSpy announced(&f.server, &Server::objectsChanged);
+        ObjectInfo request = record(0, db::misc::PASS_REQUEST);
+        request.parameters.insert(db::pass_request::CONFIRM_LIST, QString::number(f.confirmList(Visitor).uid));
+        const Command answer = f.data(QStringLiteral("addObject"), request);
+        QCOMPARE(answer.status, int(Command::StatusFailed));
+        QVERIFY2(ServerFixture::first<QString>(answer).startsWith("error_db: "),
+                 qPrintable(ServerFixture::first<QString>(answer)));
+        QTest::qWait(30);
+        QVERIFY(f.snapshot() == before);
+        QCOMPARE(announced.count(), 0);
+
+        QVERIFY(f.store.execute({"ALTER TABLE object_inherit DROP CONSTRAINT no_chains"}));
+        QVERIFY(raise(f, Visitor) != 0);
+        QVERIFY(f.reopen());
+        QCOMPARE(f.objects(PASS_REQUEST_DATANAME).size(), before.value(PASS_REQUEST_DATANAME).size() + 1);
+    }
+
+    void refusesWhatIsNotItsStore_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+
+        QTest::newRow("another program's tables") << "foreign" << "tables of another program";
+        QTest::newRow("a store of a newer build") << "newer" << "newer build";
+        QTest::newRow("a store in use") << "in use" << "in use";
+        if (!TestStore::onPostgres()) {
+            QTest::newRow("a file that is not a database") << "text" << "is not a database";
+            QTest::newRow("a folder that is not there") << "no folder" << "Cannot open";
+        }
+    }
+
+    // The message names the store, and the store is left as it was.
+    void refusesWhatIsNotItsStore()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+
+        TestStore store;
+        StoreLocation location = store.location();
+        std::unique_ptr<Server> holder;
+        if (kind == QLatin1String("foreign")) {
+            QVERIFY(store.execute({"CREATE TABLE people (name TEXT)", "INSERT INTO people VALUES ('Ян')"}));
+        } else if (kind == QLatin1String("newer")) {
+            QVERIFY(Server().open(location));
+            QVERIFY(store.execute({QStringLiteral("INSERT INTO schema_migrations (version, applied) VALUES (%1, 'later')")
+                                       .arg(vdserver::Schema::latestVersion() + 1)}));
+        } else if (kind == QLatin1String("in use")) {
+            holder = std::make_unique<Server>();
+            QVERIFY(holder->open(location));
+        } else if (kind == QLatin1String("text")) {
+            QFile file(location.path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Пропуск на завтра: Иванов И. И.\n");
+        } else if (kind == QLatin1String("no folder")) {
+            location = StoreLocation::file(QFileInfo(location.path()).dir().filePath("no/such/folder/store.sqlite"));
+        }
+        const bool onFile = !TestStore::onPostgres() && !holder;
+        const QByteArray file = onFile ? fileState(location.path()) : QByteArray();
+        const QString tables = QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                              "WHERE table_schema = current_schema() ORDER BY 1");
+        const auto schema = TestStore::onPostgres() ? store.execute({tables}) : std::nullopt;
+
+        Server server;
+        QVERIFY(!server.open(location));
+        QVERIFY2(server.errorString().contains(says), qPrintable(server.errorString()));
+        QVERIFY2(server.errorString().contains(location.displayName()), qPrintable(server.errorString()));
+        if (onFile)
+            QCOMPARE(fileState(location.path()), file);
+        if (schema)
+            QCOMPARE(store.execute({tables}).value_or(QStringList()), *schema);
+    }
+
+    // Every version that a store may have been left at by an older build opens, and ends at the
+    // newest.
+    void upgradesAStoreOfAnOlderBuild_data()
+    {
+        QTest::addColumn<int>("version");
+        for (int version = 0; version < vdserver::Schema::latestVersion(); ++version)
+            QTest::addRow("version %d", version) << version;
+    }
+
+    void upgradesAStoreOfAnOlderBuild()
+    {
+        QFETCH(int, version);
+
+        TestStore store;
+        QStringList older;
+        const auto engine = store.location().engine();
+        for (const vdserver::Schema::Migration& migration : vdserver::Schema::after(0, engine)) {
+            if (migration.version > version)
+                break;
+            older << migration.statements
+                  << QStringLiteral("INSERT INTO schema_migrations (version, applied) VALUES (%1, 'then')")
+                         .arg(migration.version);
+        }
+        if (!older.isEmpty())
+            QVERIFY(store.execute(older));
+
+        Server server;
+        QVERIFY2(server.open(store.location()), qPrintable(server.errorString()));
+        QVERIFY(server.isNewStore());  // it holds no objects yet: the console will seed it
+        QStringList all;
+        for (int applied = 1; applied <= vdserver::Schema::latestVersion(); ++applied)
+            all << QString::number(applied);
+        server.open(StoreLocation());  // lets go of it
+        QCOMPARE(store.execute({"SELECT version FROM schema_migrations ORDER BY version"}).value_or(QStringList()), all);
+    }
+
+    void migrationsAreNumberedInTurn()
+    {
+        const QList<vdserver::Schema::Migration> all = vdserver::Schema::after(0, StoreLocation::Engine::SQLite);
+        QVERIFY(!all.isEmpty());
+        for (int i = 0; i < all.size(); ++i) {
+            QCOMPARE(all.at(i).version, i + 1);
+            QVERIFY(!all.at(i).statements.isEmpty());
+        }
+        QVERIFY(vdserver::Schema::after(vdserver::Schema::latestVersion(), StoreLocation::Engine::SQLite).isEmpty());
+    }
+
+    void unreachablePostgresIsNamed_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("named");
+
+        QTest::newRow("nobody listens") << "postgresql://vd@127.0.0.1:1/passes?connect_timeout=2" << "127.0.0.1:1";
+        QTest::newRow("no route") << "postgresql://vd@10.255.255.1:5432/passes?connect_timeout=1"
+                                  << "10.255.255.1:5432";
+        QTest::newRow("no socket") << "postgresql://vd@/passes?host=/nonexistent/folder&port=5999"
+                                   << "/nonexistent/folder:5999";
+    }
+
+    // A clear message with the address, soon, not a hang.
+    void unreachablePostgresIsNamed()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, named);
+
+        QString error;
+        const std::optional<StoreLocation> location = StoreLocation::parse(address, &error);
+        QVERIFY2(location, qPrintable(error));
+        Server server;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!server.open(*location));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(server.errorString().contains(named), qPrintable(server.errorString()));
+    }
+
+    void databaseQueries_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("answer");  // the first cell, or what the error says
+
+        const bool postgres = TestStore::onPostgres();
+        QTest::newRow("a count") << "SELECT count(*) FROM objects WHERE type = 'OT_USER'"
+                                 << (postgres ? 1 : 2) << (postgres ? "12" : "unsupported statement");
+        QTest::newRow("a change") << "DELETE FROM objects" << 2 << (postgres ? "read-only" : "unsupported statement");
+    }
+
+    // On PostgreSQL the console's statements run as they stand, and can't change the store.
+    void databaseQueries()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, status);
+        QFETCH(QString, answer);
+
+        ServerFixture f;
+        const auto before = f.snapshot();
+        const QPair<int, QString> result = askDatabase(f, statement);
+        QCOMPARE(result.first, status);
+        QVERIFY2(result.second.contains(answer), qPrintable(result.second));
+        QVERIFY(f.reopen());
+        QVERIFY(f.snapshot() == before);
+    }
+};
+
+VD_STORE_TEST_MAIN(TestStorage)
+#include "tst_store.moc"
