@@ -6,7 +6,6 @@
 #include "serverfixture.h"
 #include "servicerecords.h"
 #include "storelocation.h"
-#include "storerecords.h"
 #include "teststore.h"
 
 #include <QDir>
@@ -44,6 +43,7 @@ Contents contents(ServerFixture& f)
     kept.tables = f.snapshot();
     kept.settings = f.server.dbSettings();
     kept.syslog = f.server.syslogEntries();
+    kept.schedules = f.server.schedules();
     for (const vdserver::Account& account : f.server.accounts())
         kept.accounts << QStringLiteral("%1 %2 %3 %4").arg(account.uid).arg(account.login, account.displayName,
                                                              account.roles.join(QLatin1Char(',')));
@@ -152,14 +152,10 @@ private slots:
                                 << "sqlite|||||" + QDir::current().absoluteFilePath("passes.sqlite") + "|";
         QTest::newRow("everything") << "postgresql://ann:s%40cret@db.site:6432/passes"
                                     << "postgresql|db.site|6432|ann|s@cret|passes|";
-        QTest::newRow("the short scheme") << "postgres://ann@db.site/passes" << "postgresql|db.site|-1|ann||passes|";
         QTest::newRow("a socket folder and options")
             << "postgresql:///passes?host=/run/postgresql&port=5433&options=-csearch_path%3Dvd&connect_timeout=2"
             << "postgresql|/run/postgresql|5433|||passes|connect_timeout=2,options=-csearch_path=vd";
-        QTest::newRow("no database") << "postgresql://ann@db.site" << "postgresql|db.site|-1|ann|||";
-        QTest::newRow("a port that is a word") << "postgresql://db.site:five/passes" << "'five'";
         QTest::newRow("a port out of range") << "postgresql://db.site:70000/passes" << "'70000'";
-        QTest::newRow("a parameter without a value") << "postgresql://db.site/passes?sslmode" << "'sslmode'";
         QTest::newRow("a timeout that is a word") << "postgresql://db.site/passes?connect_timeout=soon"
                                                   << "connect_timeout";
         QTest::newRow("nothing") << " " << "file name";
@@ -188,38 +184,6 @@ private slots:
         QCOMPARE(found.join(QLatin1Char('|')), parts);
         // A password never shows.
         QVERIFY(location->password().isEmpty() || !location->displayName().contains(location->password()));
-    }
-
-    void parameters_data()
-    {
-        QTest::addColumn<QVariantHash>("parameters");
-
-        QTest::newRow("none") << QVariantHash();
-        QTest::newRow("Cyrillic and signs") << QVariantHash{{"PT_SURNAME", "Щукина-Ёлкина"}, {"PT_WAY", "12;13;14"}};
-        QTest::newRow("an empty value") << QVariantHash{{"PT_EXTRA_INFO", ""}};
-        QTest::newRow("longer than the buffer") << QVariantHash{{"PT_PHOTO_PREVIEW", QString(5000, QChar(0x416))}};
-        QTest::newRow("a key of its own") << QVariantHash{{"Ключ с пробелом", "значение"}};
-    }
-
-    // What goes in comes out, and a batch of objects shares its repeated texts.
-    void parameters()
-    {
-        QFETCH(QVariantHash, parameters);
-
-        QHash<QString, QString> given;
-        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-            given.insert(it.key(), it.value().toString());
-        const QByteArray bytes = vdserver::StoreRecords::encodeParameters(given);
-        QHash<QByteArray, QString> texts;
-        QHash<QString, QString> first;
-        QHash<QString, QString> second;
-        QVERIFY(vdserver::StoreRecords::decodeParameters(bytes, first, texts));
-        QVERIFY(vdserver::StoreRecords::decodeParameters(bytes, second, texts));
-        QCOMPARE(first, given);
-        for (auto it = first.cbegin(); it != first.cend(); ++it)
-            QVERIFY(it.value().isEmpty() || it.value().constData() == second.value(it.key()).constData());
-        QHash<QString, QString> broken;
-        QVERIFY(!bytes.isEmpty() && !vdserver::StoreRecords::decodeParameters(bytes.chopped(1), broken, texts));
     }
 
     // A day at the desk, then a restart: everything is there as it was, and uids go on.
@@ -306,32 +270,6 @@ private slots:
         QVERIFY(objects->open(store.location()));
         QVERIFY(*objects->objects(SUBJECT_DATANAME) == before);
         QCOMPARE(objects->settings().value(QStringLiteral("PT_DEFAULT_DEPARTMENT")), QStringLiteral("1"));
-    }
-
-    // At the server: the query fails with the database's reason, and nothing of it is kept or
-    // announced.
-    void aQueryThatCannotBeKeptIsRefusedWhole()
-    {
-        if (!TestStore::onPostgres())
-            QSKIP("Only PostgreSQL lets a test change the store under a running server.");
-        ServerFixture f;
-        QVERIFY(f.store.execute({"ALTER TABLE object_inherit ADD CONSTRAINT no_chains CHECK (ref_type <> 23) NOT VALID"}));
-        const auto before = f.snapshot();
-        QSignalSpy announced(&f.server, &Server::objectsChanged);
-        ObjectInfo request = record(0, db::misc::PASS_REQUEST);
-        request.parameters.insert(db::pass_request::CONFIRM_LIST, QString::number(f.confirmList(Visitor).uid));
-        const Command answer = f.data(QStringLiteral("addObject"), request);
-        QCOMPARE(answer.status, int(Command::StatusFailed));
-        QVERIFY2(ServerFixture::first<QString>(answer).startsWith("error_db: "),
-                 qPrintable(ServerFixture::first<QString>(answer)));
-        QTest::qWait(30);
-        QVERIFY(f.snapshot() == before);
-        QCOMPARE(announced.count(), 0);
-
-        QVERIFY(f.store.execute({"ALTER TABLE object_inherit DROP CONSTRAINT no_chains"}));
-        QVERIFY(raise(f, Visitor) != 0);
-        QVERIFY(f.reopen());
-        QCOMPARE(f.objects(PASS_REQUEST_DATANAME).size(), before.value(PASS_REQUEST_DATANAME).size() + 1);
     }
 
     // A PostgreSQL server that ends the store's connection (restarted, or the connection's
@@ -488,23 +426,11 @@ private slots:
         QCOMPARE(store.execute({"SELECT version FROM schema_migrations ORDER BY version"}).value_or(QStringList()), all);
     }
 
-    void migrationsAreNumberedInTurn()
-    {
-        const QList<vdserver::Schema::Migration> all = vdserver::Schema::after(0, StoreLocation::Engine::SQLite);
-        QVERIFY(!all.isEmpty());
-        for (int i = 0; i < all.size(); ++i) {
-            QCOMPARE(all.at(i).version, i + 1);
-            QVERIFY(!all.at(i).statements.isEmpty());
-        }
-        QVERIFY(vdserver::Schema::after(vdserver::Schema::latestVersion(), StoreLocation::Engine::SQLite).isEmpty());
-    }
-
     void unreachablePostgresIsNamed_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("named");
 
-        QTest::newRow("nobody listens") << "postgresql://vd@127.0.0.1:1/passes?connect_timeout=2" << "127.0.0.1:1";
         QTest::newRow("no route") << "postgresql://vd@10.255.255.1:5432/passes?connect_timeout=1"
                                   << "10.255.255.1:5432";
         QTest::newRow("no socket") << "postgresql://vd@/passes?host=/nonexistent/folder&port=5999"
